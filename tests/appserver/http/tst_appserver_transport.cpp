@@ -83,13 +83,13 @@ void AppServerTransportTest::healthAndUnknownPaths()
 
 void AppServerTransportTest::tokenIsRequiredWhenConfigured()
 {
-    AppServerProcess server({}, {QStringLiteral("--token"), QStringLiteral("s3cret")});
+    AppServerProcess server({}, {QStringLiteral("--token"), QStringLiteral("s3cret-token-0001")});
     server.start();
     HttpClient http(QStringLiteral("127.0.0.1"), server.port());
     QCOMPARE(http.post(RpcClient::Path, Call).status, 401);
-    http.setToken("s3cres");
+    http.setToken("s3cret-token-0001-token-0002");
     QCOMPARE(http.post(RpcClient::Path, Call).status, 401);
-    http.setToken("s3cret");
+    http.setToken("s3cret-token-0001");
     const HttpClient::Response ok = http.post(RpcClient::Path, Call);
     QCOMPARE(ok.status, 200);
     QVERIFY(ok.body.contains("\"result\""));
@@ -100,25 +100,25 @@ void AppServerTransportTest::authorizationHeader_data()
     QTest::addColumn<QByteArray>("headers");
     QTest::addColumn<int>("status");
     QTest::newRow("none") << QByteArray() << 401;
-    QTest::newRow("right") << QByteArray("Authorization: Bearer s3cret\r\n") << 200;
-    QTest::newRow("scheme in lower case") << QByteArray("Authorization: bearer s3cret\r\n") << 200;
-    QTest::newRow("scheme in upper case") << QByteArray("authorization: BEARER s3cret\r\n") << 200;
-    QTest::newRow("other scheme") << QByteArray("Authorization: Basic s3cret\r\n") << 401;
-    QTest::newRow("token alone") << QByteArray("Authorization: s3cret\r\n") << 401;
-    QTest::newRow("prefix of the token") << QByteArray("Authorization: Bearer s3cre\r\n") << 401;
-    QTest::newRow("token and more") << QByteArray("Authorization: Bearer s3crets\r\n") << 401;
+    QTest::newRow("right") << QByteArray("Authorization: Bearer s3cret-token-0001\r\n") << 200;
+    QTest::newRow("scheme in lower case") << QByteArray("Authorization: bearer s3cret-token-0001\r\n") << 200;
+    QTest::newRow("scheme in upper case") << QByteArray("authorization: BEARER s3cret-token-0001\r\n") << 200;
+    QTest::newRow("other scheme") << QByteArray("Authorization: Basic s3cret-token-0001\r\n") << 401;
+    QTest::newRow("token alone") << QByteArray("Authorization: s3cret-token-0001\r\n") << 401;
+    QTest::newRow("prefix of the token") << QByteArray("Authorization: Bearer s3cret-token-0001-token-000\r\n") << 401;
+    QTest::newRow("token and more") << QByteArray("Authorization: Bearer s3cret-token-0001-token-0001s\r\n") << 401;
     QTest::newRow("empty token") << QByteArray("Authorization: Bearer \r\n") << 401;
     QTest::newRow("twice, right first")
-        << QByteArray("Authorization: Bearer s3cret\r\nAuthorization: Bearer x\r\n") << 400;
+        << QByteArray("Authorization: Bearer s3cret-token-0001\r\nAuthorization: Bearer x\r\n") << 400;
     QTest::newRow("twice, right last")
-        << QByteArray("Authorization: Bearer x\r\nAuthorization: Bearer s3cret\r\n") << 400;
+        << QByteArray("Authorization: Bearer x\r\nAuthorization: Bearer s3cret-token-0001\r\n") << 400;
 }
 
 void AppServerTransportTest::authorizationHeader()
 {
     QFETCH(QByteArray, headers);
     QFETCH(int, status);
-    AppServerProcess server({}, {QStringLiteral("--token"), QStringLiteral("s3cret")});
+    AppServerProcess server({}, {QStringLiteral("--token"), QStringLiteral("s3cret-token-0001")});
     server.start();
     HttpClient http(QStringLiteral("127.0.0.1"), server.port());
     const QByteArray request =
@@ -131,13 +131,13 @@ void AppServerTransportTest::missingTokenIsRefusedBeforeTheBody_data()
 {
     QTest::addColumn<QByteArray>("authorization");
     QTest::newRow("no token") << QByteArray();
-    QTest::newRow("wrong token") << QByteArray("Authorization: Bearer s3cres\r\n");
+    QTest::newRow("wrong token") << QByteArray("Authorization: Bearer s3cret-token-0001-token-0002\r\n");
 }
 
 void AppServerTransportTest::missingTokenIsRefusedBeforeTheBody()
 {
     QFETCH(QByteArray, authorization);
-    AppServerProcess server({}, {QStringLiteral("--token"), QStringLiteral("s3cret")});
+    AppServerProcess server({}, {QStringLiteral("--token"), QStringLiteral("s3cret-token-0001")});
     server.start();
     HttpClient http(QStringLiteral("127.0.0.1"), server.port());
     http.setTimeout(10000);
@@ -146,7 +146,7 @@ void AppServerTransportTest::missingTokenIsRefusedBeforeTheBody()
         "POST /Med00418.rdmMediEfeti HTTP/1.1\r\nContent-Length: 1000000\r\n" + authorization + "\r\n{");
     QCOMPARE(response.status, 401);
     QVERIFY(
-        HttpClient(QStringLiteral("127.0.0.1"), server.port(), "s3cret").post(RpcClient::Path, Call).status ==
+        HttpClient(QStringLiteral("127.0.0.1"), server.port(), "s3cret-token-0001").post(RpcClient::Path, Call).status ==
         200);
 }
 

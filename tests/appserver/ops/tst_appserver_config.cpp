@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,6 +90,10 @@ class AppServerConfigTest : public QObject {
 private slots:
     void startIsRefused_data();
     void startIsRefused();
+    void checkNamesFileAndLine_data();
+    void checkNamesFileAndLine();
+    void checkOpensNothing();
+    void databaseFilesAreTheServersAlone();
     void fileSettingsApplyAndCommandLineWins_data();
     void fileSettingsApplyAndCommandLineWins();
     void fileAloneSetsListenDatabaseAndFlags();
@@ -112,24 +117,27 @@ void AppServerConfigTest::startIsRefused_data()
     const QString pgUrl = QStringLiteral("postgresql://med:s3cret@127.0.0.1:1/med");
     const QString readable = QStringLiteral("holds a password or token, but other users can read it");
     QTest::newRow("unknown key") << "workers = 2\nbogus-key = 1\n"
-                                 << int(Private) << QStringList() << "line 2: unknown key \"bogus-key\"";
+                                 << int(Private) << QStringList()
+                                 << "appserver.conf:2: unknown key \"bogus-key\"";
     QTest::newRow("line without a value")
         << "\nlisten 127.0.0.1:0\n"
-        << int(Private) << QStringList() << "line 2: expected \"key = value\"";
+        << int(Private) << QStringList() << "appserver.conf:2: expected \"key = value\"";
     QTest::newRow("key set twice") << "workers = 2\n# again\nworkers = 3\n"
-                                   << int(Private) << QStringList() << "line 3: \"workers\" is set twice";
+                                   << int(Private) << QStringList()
+                                   << "appserver.conf:3: \"workers\" is set twice";
     QTest::newRow("flag neither true nor false")
         << "seed-demo = maybe\n"
         << int(Private) << QStringList() << "\"seed-demo\" takes true or false";
     QTest::newRow("a file naming another")
         << "config = /etc/other.conf\n"
-        << int(Private) << QStringList() << "line 1: unknown key \"config\"";
+        << int(Private) << QStringList() << "appserver.conf:1: unknown key \"config\"";
     QTest::newRow("value the option refuses")
         << "workers = many\n"
-        << int(Private) << QStringList() << "--workers must be a number";
+        << int(Private) << QStringList()
+        << "appserver.conf:1: workers: expected a whole number from 1 to 256, not \"many\"";
     QTest::newRow("password readable by others") << "database-password = s3cret\n"
                                                  << int(ForAll) << QStringList() << readable;
-    QTest::newRow("token readable by others") << "token = s3cret\n"
+    QTest::newRow("token readable by others") << "token = s3cret-token-0001\n"
                                               << int(ForAll) << QStringList() << readable;
     QTest::newRow("password in the URL readable by others") << "database = " + pgUrl + "\n"
                                                             << int(ForAll) << QStringList() << readable;
@@ -171,6 +179,102 @@ void AppServerConfigTest::startIsRefused()
     QVERIFY2(!outcome.err.contains("s3cret"), "a password is shown in the refusal");
 }
 
+void AppServerConfigTest::checkNamesFileAndLine_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("environmentToken"); // MED_SERVER_TOKEN, when not empty
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("message");
+
+    const QString token = QStringLiteral("token = s3cret-token-0001\n");
+    const QByteArray none;
+    QTest::newRow("number beyond its type")
+        << "workers = 2\nmax-connections = 4294967296\n"
+        << int(Private) << none << 2 << "max-connections: expected a whole number from 1 to 2147483647";
+    QTest::newRow("negative number") << "idle-timeout = -5\n"
+                                     << int(Private) << none << 1 << "idle-timeout: expected a whole number";
+    QTest::newRow("word for a number") << "# threads\nworkers = two\n"
+                                       << int(Private) << none << 2 << "workers: expected a whole number";
+    QTest::newRow("port beyond 65535") << "listen = 127.0.0.1:65536\n"
+                                       << int(Private) << none << 1 << "listen: expected ADDR:PORT";
+    QTest::newRow("token of blanks") << "token = \"                    \"\n"
+                                     << int(Private) << none << 1 << "token: the token must have at least 16";
+    QTest::newRow("token shorter than 16")
+        << "workers = 2\ntoken = s3cret-token\n"
+        << int(Private) << none << 2 << "token: the token must have at least 16";
+    QTest::newRow("empty token over the environment's")
+        << "workers = 2\ntoken =\n"
+        << int(Private) << QByteArray("environment-token-0001") << 2 << "\"token\" has no value";
+    QTest::newRow("empty password") << "database-password =\n"
+                                    << int(Private) << none << 1 << "\"database-password\" has no value";
+    QTest::newRow("secret in a group-writable file")
+        << "workers = 2\n" + token << int(Private | QFileDevice::WriteGroup) << none << 2
+        << "the configuration file holds a password or token, but its group may change it";
+    QTest::newRow("password in the URL's query")
+        << "database = postgresql://med@127.0.0.1:5432/med?sslmode=disable&password=s3cret\n"
+        << int(Private) << none << 1 << "database: the URL's query carries a password";
+}
+
+// --check-config refuses each fault before anything opens, naming the file and the line at fault.
+void AppServerConfigTest::checkNamesFileAndLine()
+{
+    QFETCH(QString, config);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, environmentToken);
+    QFETCH(int, line);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString path = writeConfig(dir, config, Mode(mode));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("MED_SERVER_TOKEN"));
+    if (!environmentToken.isEmpty())
+        environment.insert(QStringLiteral("MED_SERVER_TOKEN"), QString::fromLatin1(environmentToken));
+    const Outcome outcome =
+        runServer({QStringLiteral("--check-config"), QStringLiteral("--config"), path}, environment);
+    QVERIFY2(outcome.finished, "the check did not end");
+    QCOMPARE(outcome.exitCode, 2);
+    QCOMPARE(outcome.out, QByteArray());
+    const QString named = QStringLiteral("%1:%2: ").arg(path).arg(line);
+    QVERIFY2(outcome.err.contains(named + message), qPrintable(outcome.err));
+    QVERIFY2(!outcome.err.contains("s3cret"), "a secret is shown in the refusal");
+}
+
+void AppServerConfigTest::checkOpensNothing()
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("server.db"));
+    const QString path = writeConfig(
+        dir,
+        QStringLiteral("listen = 127.0.0.1:1\ndatabase = %1\nmax-connections = 2147483647\n").arg(database),
+        ForAll);
+    const Outcome outcome = runServer({QStringLiteral("--check-config"), QStringLiteral("--config"), path});
+    QVERIFY2(outcome.finished && outcome.exitCode == 0, qPrintable(outcome.err));
+    QCOMPARE(outcome.out, QByteArray("configuration ok\n"));
+    QVERIFY(!QFileInfo::exists(database));
+}
+
+// The database holds reservation secrets and stored answers: under the usual umask 022 its files
+// still come out readable by the server's user alone.
+void AppServerConfigTest::databaseFilesAreTheServersAlone()
+{
+    const mode_t before = ::umask(022);
+    AppServerProcess server({}, {QStringLiteral("--seed-demo")});
+    server.start();
+    ::umask(before);
+    HttpClient http(QStringLiteral("127.0.0.1"), server.port());
+    QCOMPARE(http.post(RpcClient::Path, Call).status, 200);
+    const QString database = server.database();
+    for (const QString& path :
+         {database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm")}) {
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        const Mode others = QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(others.toInt(), Private.toInt());
+    }
+    QCOMPARE(server.stop(), 0);
+}
+
 void AppServerConfigTest::fileSettingsApplyAndCommandLineWins_data()
 {
     QTest::addColumn<QString>("config");
@@ -180,18 +284,18 @@ void AppServerConfigTest::fileSettingsApplyAndCommandLineWins_data()
     QTest::addColumn<int>("padding");
     QTest::addColumn<int>("status");
 
-    const QString fileToken = QStringLiteral("token = \"from file\"\n");
-    const QStringList lineToken{QStringLiteral("--token"), QStringLiteral("from line")};
+    const QString fileToken = QStringLiteral("token = \"token from the file\"\n");
+    const QStringList lineToken{QStringLiteral("--token"), QStringLiteral("token from the command line")};
     const QString cap = QStringLiteral("\uFEFF# no secret here\r\nmax-request-bytes = 2048\r\n");
     const QStringList lineCap{QStringLiteral("--max-request-bytes"), QStringLiteral("1048576")};
     QTest::newRow("file's token served")
-        << fileToken << int(ForGroup) << QStringList() << QByteArray("from file") << 0 << 200;
+        << fileToken << int(ForGroup) << QStringList() << QByteArray("token from the file") << 0 << 200;
     QTest::newRow("file's token required")
         << fileToken << int(ForGroup) << QStringList() << QByteArray() << 0 << 401;
     QTest::newRow("command line's token wins")
-        << fileToken << int(Private) << lineToken << QByteArray("from line") << 0 << 200;
+        << fileToken << int(Private) << lineToken << QByteArray("token from the command line") << 0 << 200;
     QTest::newRow("file's token overridden")
-        << fileToken << int(Private) << lineToken << QByteArray("from file") << 0 << 401;
+        << fileToken << int(Private) << lineToken << QByteArray("token from the file") << 0 << 401;
     QTest::newRow("file's request cap, readable by all")
         << cap << int(ForAll) << QStringList() << QByteArray() << 4096 << 413;
     QTest::newRow("command line's request cap wins")

@@ -1,14 +1,18 @@
 // The HTTP side of the server: health check, token, request size cap, idle and connection limits,
-// and the refusal to listen beyond loopback without a token.
+// the refusal to listen beyond loopback without a token, requests however their bytes arrive over
+// plain TCP and TLS, and the token in clear behind a proxy.
 #include "AppServerProcess.h"
 #include "HttpClient.h"
 #include "RpcClient.h"
+#include "TestCertificates.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -24,12 +28,95 @@ bool closedWithin(QTcpSocket& socket, int ms)
     return socket.state() != QAbstractSocket::ConnectedState;
 }
 
+const QString Host = QStringLiteral("127.0.0.1");
+const QByteArray Token = "s3cret-token-0001";
+constexpr int WaitMs = 10000;
+// Long enough for the server to read what came before on its own: the parts arrive apart, not merged.
+constexpr unsigned long PartGapMs = 50;
+
+QByteArray callRequest(const QByteArray& headers, const QByteArray& body = Call)
+{
+    return "POST /Med00418.rdmMediEfeti HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
+}
+
+// A connection from `from` (plain TCP), or over TLS with `caFile` the one authority trusted (from
+// 127.0.0.1). Null when it could not be made.
+std::unique_ptr<QTcpSocket> connectTo(quint16 port, const QString& caFile, const QByteArray& from)
+{
+    if (caFile.isEmpty()) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress(QString::fromLatin1(from)));
+        socket->connectToHost(Host, port);
+        if (!socket->waitForConnected(WaitMs))
+            return nullptr;
+        // Each write its own segment: the server gets the parts as they are cut.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return socket;
+    }
+    auto tls = std::make_unique<QSslSocket>();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(QSslCertificate::fromPath(caFile));
+    tls->setSslConfiguration(configuration);
+    tls->connectToHostEncrypted(Host, port);
+    if (!tls->waitForEncrypted(WaitMs))
+        return nullptr;
+    tls->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // The handshake's last record goes now, not along with the first part of the request.
+    tls->flush();
+    return tls;
+}
+
+// Writes each part by itself (a TLS record of its own), the last one a moment after the others and the
+// handshake.
+bool writeInParts(QTcpSocket& socket, const QList<QByteArray>& parts)
+{
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i == parts.size() - 1)
+            QThread::msleep(PartGapMs);
+        socket.write(parts[i]);
+        if (!socket.waitForBytesWritten(WaitMs))
+            return false;
+    }
+    return true;
+}
+
+// One answer as it came: its head and the body its Content-Length announces, or what came before the
+// connection ended or time ran out.
+QByteArray readAnswer(QTcpSocket& socket)
+{
+    QByteArray in;
+    for (QDeadlineTimer deadline(WaitMs); !deadline.hasExpired();) {
+        in += socket.readAll();
+        const qsizetype headEnd = in.indexOf("\r\n\r\n");
+        const qsizetype length = in.indexOf("Content-Length: ");
+        if (headEnd > 0 && length > 0 && length < headEnd) {
+            const qsizetype lineEnd = in.indexOf("\r\n", length);
+            const qsizetype bodySize = in.sliced(length + 16, lineEnd - length - 16).toLongLong();
+            if (in.size() >= headEnd + 4 + bodySize)
+                return in;
+        }
+        if (!socket.waitForReadyRead(100) && socket.state() != QAbstractSocket::ConnectedState)
+            return in + socket.readAll();
+    }
+    return in;
+}
+
+// The client named by the last line the server logged after `from` bytes of its log.
+QByteArray lastLoggedClient(const QByteArray& log, qsizetype from)
+{
+    const QList<QByteArray> lines = log.sliced(from).trimmed().split('\n');
+    const QList<QByteArray> fields = lines.last().split(' ');
+    return fields.size() > 2 ? fields[2] : QByteArray();
+}
+
 } // namespace
 
 class AppServerTransportTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void healthAndUnknownPaths();
     void tokenIsRequiredWhenConfigured();
     void authorizationHeader_data();
@@ -49,7 +136,34 @@ private slots:
     void bodyAwaitingTheGoAheadGetsIt();
     void idleConnectionsAreClosed();
     void connectionsBeyondTheCapAreClosed();
+    void requestInPartsIsAnswered_data();
+    void requestInPartsIsAnswered();
+    void refusalIsAnsweredBeforeTheClose_data();
+    void refusalIsAnsweredBeforeTheClose();
+    void tokenInClearBehindAProxy_data();
+    void tokenInClearBehindAProxy();
+    void cleanupTestCase();
+
+private:
+    // Servers with a token, trusting a proxy on 127.0.0.1, one speaking plain HTTP and one HTTPS: those
+    // of the tables below.
+    std::unique_ptr<TestCertificates> certificates_;
+    std::unique_ptr<AppServerProcess> plain_;
+    std::unique_ptr<AppServerProcess> tls_;
 };
+
+void AppServerTransportTest::initTestCase()
+{
+    certificates_ = std::make_unique<TestCertificates>();
+    const QStringList options{QStringLiteral("--token"), QString::fromLatin1(Token),
+                              QStringLiteral("--trusted-proxy"), Host};
+    plain_ = std::make_unique<AppServerProcess>(QString(), options);
+    plain_->start();
+    tls_ = std::make_unique<AppServerProcess>(
+        QString(), options + QStringList{QStringLiteral("--tls-cert"), certificates_->serverCertificate(),
+                                         QStringLiteral("--tls-key"), certificates_->serverKey()});
+    tls_->start();
+}
 
 void AppServerTransportTest::healthAndUnknownPaths()
 {
@@ -105,8 +219,10 @@ void AppServerTransportTest::authorizationHeader_data()
     QTest::newRow("scheme in upper case") << QByteArray("authorization: BEARER s3cret-token-0001\r\n") << 200;
     QTest::newRow("other scheme") << QByteArray("Authorization: Basic s3cret-token-0001\r\n") << 401;
     QTest::newRow("token alone") << QByteArray("Authorization: s3cret-token-0001\r\n") << 401;
-    QTest::newRow("prefix of the token") << QByteArray("Authorization: Bearer s3cret-token-0001-token-000\r\n") << 401;
-    QTest::newRow("token and more") << QByteArray("Authorization: Bearer s3cret-token-0001-token-0001s\r\n") << 401;
+    QTest::newRow("prefix of the token")
+        << QByteArray("Authorization: Bearer s3cret-token-0001-token-000\r\n") << 401;
+    QTest::newRow("token and more") << QByteArray("Authorization: Bearer s3cret-token-0001-token-0001s\r\n")
+                                    << 401;
     QTest::newRow("empty token") << QByteArray("Authorization: Bearer \r\n") << 401;
     QTest::newRow("twice, right first")
         << QByteArray("Authorization: Bearer s3cret-token-0001\r\nAuthorization: Bearer x\r\n") << 400;
@@ -145,9 +261,9 @@ void AppServerTransportTest::missingTokenIsRefusedBeforeTheBody()
     const HttpClient::Response response = http.sendRaw(
         "POST /Med00418.rdmMediEfeti HTTP/1.1\r\nContent-Length: 1000000\r\n" + authorization + "\r\n{");
     QCOMPARE(response.status, 401);
-    QVERIFY(
-        HttpClient(QStringLiteral("127.0.0.1"), server.port(), "s3cret-token-0001").post(RpcClient::Path, Call).status ==
-        200);
+    QVERIFY(HttpClient(QStringLiteral("127.0.0.1"), server.port(), "s3cret-token-0001")
+                .post(RpcClient::Path, Call)
+                .status == 200);
 }
 
 void AppServerTransportTest::refusesToListenBeyondLoopbackWithoutToken()
@@ -331,6 +447,156 @@ void AppServerTransportTest::connectionsBeyondTheCapAreClosed()
     for (QDeadlineTimer deadline(10000); status != 200 && !deadline.hasExpired(); QThread::msleep(50))
         status = HttpClient(QStringLiteral("127.0.0.1"), server.port()).get("/health").status;
     QCOMPARE(status, 200);
+}
+
+void AppServerTransportTest::requestInPartsIsAnswered_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QList<QByteArray>>("parts");
+    QTest::addColumn<bool>("keepAlive");
+    for (const bool tls : {false, true}) {
+        for (const bool keepAlive : {true, false}) {
+            const QByteArray request = callRequest("Authorization: Bearer " + Token + "\r\nConnection: " +
+                                                   (keepAlive ? "keep-alive" : "close") + "\r\n");
+            const qsizetype headSize = request.indexOf("\r\n\r\n") + 4;
+            QList<QByteArray> bytes;
+            for (const char byte : request)
+                bytes.append(QByteArray(1, byte));
+            const char* const name = tls ? "TLS" : "TCP";
+            const char* const ending = keepAlive ? "keep-alive" : "close";
+            QTest::addRow("%s, one part, %s", name, ending) << tls << QList<QByteArray>{request} << keepAlive;
+            QTest::addRow("%s, head then body, %s", name, ending)
+                << tls << QList<QByteArray>{request.first(headSize), request.sliced(headSize)} << keepAlive;
+            QTest::addRow("%s, byte by byte, %s", name, ending) << tls << bytes << keepAlive;
+        }
+    }
+}
+
+void AppServerTransportTest::requestInPartsIsAnswered()
+{
+    QFETCH(bool, tls);
+    QFETCH(QList<QByteArray>, parts);
+    QFETCH(bool, keepAlive);
+    const AppServerProcess& server = tls ? *tls_ : *plain_;
+    const auto socket =
+        connectTo(server.port(), tls ? certificates_->caCertificate() : QString(), "127.0.0.1");
+    QVERIFY(socket);
+    QVERIFY(writeInParts(*socket, parts));
+    const QByteArray answer = readAnswer(*socket);
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n") && answer.contains("\"result\""), answer.constData());
+    if (!keepAlive) {
+        QVERIFY(answer.contains("\r\nConnection: close\r\n"));
+        QVERIFY(closedWithin(*socket, WaitMs));
+        return;
+    }
+    // Still serving: the same request once more, whole.
+    QVERIFY(writeInParts(*socket, {parts.join()}));
+    QVERIFY(readAnswer(*socket).startsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+void AppServerTransportTest::refusalIsAnsweredBeforeTheClose_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("status");
+    for (const bool tls : {false, true}) {
+        const char* const name = tls ? "TLS" : "TCP";
+        // The bodies announced never come: each answer is given on the head.
+        QTest::addRow("%s, wrong token", name)
+            << tls
+            << QByteArray("POST /Med00418.rdmMediEfeti HTTP/1.1\r\nAuthorization: Bearer x\r\n"
+                          "Content-Length: 10\r\n\r\n")
+            << QByteArray("401");
+        QTest::addRow("%s, body to a path not served", name)
+            << tls << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 10\r\n\r\n") << QByteArray("404");
+        QTest::addRow("%s, malformed", name) << tls << QByteArray("BROKEN\r\n\r\n") << QByteArray("400");
+    }
+}
+
+void AppServerTransportTest::refusalIsAnsweredBeforeTheClose()
+{
+    QFETCH(bool, tls);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, status);
+    const AppServerProcess& server = tls ? *tls_ : *plain_;
+    const auto socket =
+        connectTo(server.port(), tls ? certificates_->caCertificate() : QString(), "127.0.0.1");
+    QVERIFY(socket);
+    QVERIFY(writeInParts(*socket, {request}));
+    const QByteArray answer = readAnswer(*socket);
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + status + ' '), answer.constData());
+    QVERIFY(closedWithin(*socket, WaitMs));
+}
+
+// The token, and a Login call's password, may cross a network only encrypted; what the server can see is
+// the connection it came on. A proxy on this machine that ends the clients' TLS passes them on in clear
+// over loopback, while the client it names (for the log, throttling, the history) is remote: they never
+// crossed a network in clear, and are taken. A client's own X-Forwarded-For is not believed, for either.
+// The password never reaches the log.
+void AppServerTransportTest::tokenInClearBehindAProxy_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("client");
+    const QByteArray token = "Authorization: Bearer " + Token + "\r\n";
+    const QByteArray login =
+        R"({"jsonrpc":"2.0","id":1,"method":"Login","params":["maria","s3nha-em-claro"]})";
+    const QByteArray proxy = "127.0.0.1";
+    const QByteArray other = "127.0.0.2";
+    QTest::newRow("proxy on this machine names a remote client")
+        << false << proxy << token + "X-Forwarded-For: 203.0.113.7\r\n"
+        << Call << 200 << QByteArray("203.0.113.7");
+    QTest::newRow("proxy on this machine, the client's claim before its name")
+        << false << proxy << token + "X-Forwarded-For: 127.0.0.1, 203.0.113.7\r\n"
+        << Call << 200 << QByteArray("203.0.113.7");
+    QTest::newRow("proxy over TLS names a remote client")
+        << true << proxy << token + "X-Forwarded-For: 203.0.113.7\r\n"
+        << Call << 200 << QByteArray("203.0.113.7");
+    QTest::newRow("proxy on this machine, wrong token")
+        << false << proxy << QByteArray("Authorization: Bearer x\r\nX-Forwarded-For: 203.0.113.7\r\n") << Call
+        << 401 << QByteArray("203.0.113.7");
+    QTest::newRow("forged by a client not trusted, naming a remote one")
+        << false << other << token + "X-Forwarded-For: 203.0.113.7\r\n"
+        << Call << 200 << other;
+    QTest::newRow("forged by a client not trusted, naming loopback")
+        << false << other << token + "X-Forwarded-For: 127.0.0.1\r\n"
+        << Call << 200 << other;
+    QTest::newRow("proxy on this machine, a remote client signs in")
+        << false << proxy << token + "X-Forwarded-For: 203.0.113.7\r\n"
+        << login << 200 << QByteArray("203.0.113.7");
+    QTest::newRow("proxy over TLS, a remote client signs in")
+        << true << proxy << token + "X-Forwarded-For: 203.0.113.7\r\n"
+        << login << 200 << QByteArray("203.0.113.7");
+    QTest::newRow("a client on this machine signs in") << false << other << token << login << 200 << other;
+}
+
+void AppServerTransportTest::tokenInClearBehindAProxy()
+{
+    QFETCH(bool, tls);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, headers);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QByteArray, client);
+    const AppServerProcess& server = tls ? *tls_ : *plain_;
+    const qsizetype logged = server.log().size();
+    const auto socket = connectTo(server.port(), tls ? certificates_->caCertificate() : QString(), from);
+    QVERIFY(socket);
+    QVERIFY(writeInParts(*socket, {callRequest(headers, body)}));
+    const QByteArray answer = readAnswer(*socket);
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
+    QCOMPARE(lastLoggedClient(server.log(), logged), client);
+    QVERIFY(!server.log().contains("s3nha-em-claro"));
+}
+
+void AppServerTransportTest::cleanupTestCase()
+{
+    // Every row above ran on these two: they still stop cleanly, sanitizers silent.
+    QCOMPARE(plain_->stop(), 0);
+    QCOMPARE(tls_->stop(), 0);
 }
 
 QTEST_GUILESS_MAIN(AppServerTransportTest)
